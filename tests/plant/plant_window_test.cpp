@@ -1,5 +1,6 @@
 // The window and the plant link: without config/plant.ini the program holds no network socket
 // and shows nothing new; with one it connects out and shows the link's line in the status bar.
+#include "history/recorder.h"
 #include "support/window_fixture.h"
 #include "tests/plant/broker.h"
 #include "ui/diagnostics/diagnostics_window.h"
@@ -8,6 +9,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStatusBar>
 #include <QtTest>
 
@@ -54,6 +57,29 @@ bool writePlantIni(const QByteArray &content) {
     return ini.open(QIODevice::WriteOnly) && ini.write(content) == content.size();
 }
 
+// Everything this process wrote through Qt's message handler (standard error).
+QStringList messages;
+void keepMessage(QtMsgType, const QMessageLogContext &, const QString &text) {
+    messages << text;
+}
+
+// Every text of the history's events table, as stored.
+QStringList eventTexts(const QString &database) {
+    QStringList texts;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("secret-check"));
+        db.setDatabaseName(database);
+        QSqlQuery q(db);
+        if (db.open() && q.exec(QStringLiteral("SELECT category, name, value, detail FROM events")))
+            while (q.next())
+                for (int c = 0; c < 4; ++c)
+                    texts << q.value(c).toString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("secret-check"));
+    return texts;
+}
+
 } // namespace
 
 class PlantWindowTest : public QObject {
@@ -81,6 +107,7 @@ private slots:
         const int before = ownTcpSockets();
 
         WorkDir work;
+        WorkDir::writePreference("language = english");
         QVERIFY(writePlantIni("[mqtt]\nurl = " + broker.url().toUtf8() + "\n"));
 
         Serial window;
@@ -105,6 +132,7 @@ private slots:
         Subscriber sub(broker.port, "laser/+/events");
 
         WorkDir work;
+        WorkDir::writePreference("language = english");
         QVERIFY(writePlantIni("[mqtt]\nurl = " + broker.url().toUtf8() + "\n"));
 
         PtyPair pty;
@@ -131,17 +159,75 @@ private slots:
 
     void aMalformedPlantIniShowsOneLineAndTheWindowWorks() {
         WorkDir work;
+        WorkDir::writePreference("language = english");
         QVERIFY(writePlantIni("[mqtt]\nurl = ftp://example\n"));
         Serial window;
         window.show();
         auto *label = window.findChild<QLabel *>(QStringLiteral("plantLinkState"));
         QVERIFY(label);
-        QCOMPARE(label->text(), QStringLiteral("Plant link off: config/plant.ini: url must start "
-                                               "with mqtt:// or mqtts://"));
+        QCOMPARE(label->text(), QStringLiteral("Plant link off: config/plant.ini line 2: url must "
+                                               "start with mqtt:// or mqtts://"));
         QTest::qWait(500);
         QCOMPARE(ownTcpSockets(), 0);
         SerialProbe::ticks(window, 400);
         QCOMPARE(SerialProbe::form(window)->stackedWidget->currentIndex(), 0);
+    }
+
+    void aPasswordInPlantIniIsNeverShown_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("said");
+        const QByteArray unreachable = "[mqtt]\nurl = mqtt://127.0.0.1:9\nusername = u\n";
+        QTest::newRow("typed after a colon") << unreachable + "password: Qz7Xk9Wv=x\n"
+                                             << QStringLiteral("line 4: unknown key");
+        QTest::newRow("in the url")
+            << QByteArray("[mqtt]\nurl = mqtt://u:Qz7Xk9Wv@127.0.0.1\n")
+            << QStringLiteral("line 2: url must not hold a user name or password");
+        QTest::newRow("as the ca file")
+            << QByteArray("[mqtt]\nurl = mqtts://127.0.0.1\nca_file = /Qz7Xk9Wv\n")
+            << QStringLiteral("line 3: ca_file cannot be read");
+        // Usable, and said once: the password goes out unencrypted.
+        QTest::newRow("over plain mqtt") << unreachable + "password = Qz7Xk9Wv\n"
+                                         << QStringLiteral("the password travels unencrypted");
+    }
+    void aPasswordInPlantIniIsNeverShown() {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, said);
+        WorkDir work;
+        WorkDir::writePreference("language = english");
+        QVERIFY(writePlantIni(ini));
+        messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+        PtyPair pty;
+        auto window = std::make_unique<Serial>();
+        window->show();
+        auto *label = window->findChild<QLabel *>(QStringLiteral("plantLinkState"));
+        QVERIFY(label);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        // A usable file gets as far as a failed attempt, so the link has retried once at least.
+        if (!label->text().startsWith(QStringLiteral("Plant link off")))
+            QTRY_VERIFY_WITH_TIMEOUT(label->text().contains(QStringLiteral("cannot reach")), 10000);
+        QVERIFY(fixture::openOnPty(*window, pty)); // a row in the events table
+        auto *diagnostics = window->findChild<diagnostics::Diagnostics *>();
+        diagnostics->showWindow();
+        diagnostics->window()->tabs()->setCurrentIndex(diagnostics::DiagnosticsWindow::LinkIndex);
+        const QString linkTab =
+            diagnostics->window()->linkTab()->valueText(diagnostics::LinkTab::PlantRow);
+        QStringList statusBar;
+        for (const QLabel *l : window->statusBar()->findChildren<QLabel *>())
+            statusBar << l->text();
+        window->findChild<history::Recorder *>()->flushNow();
+        const QStringList events = eventTexts(QStringLiteral("log/history.sqlite"));
+        window.reset();
+        qInstallMessageHandler(previous);
+
+        QVERIFY(!events.isEmpty());
+        for (const QString &text : events + statusBar + messages + QStringList{linkTab})
+            QVERIFY2(!text.contains(QStringLiteral("Qz7")) && !text.contains(QStringLiteral("Xk9")),
+                     qPrintable(text));
+        QVERIFY2(linkTab.contains(said), qPrintable(linkTab));
+        QVERIFY2(statusBar.contains(linkTab), qPrintable(statusBar.join(QLatin1Char('|'))));
+        const bool usable = !linkTab.startsWith(QStringLiteral("Plant link off"));
+        QCOMPARE(messages.filter(QStringLiteral("unencrypted")).size(), usable ? 1 : 0);
     }
 };
 
