@@ -1,78 +1,64 @@
 #include "service/redact.h"
 
-#include <QList>
+#include "plant/config_lines.h"
+#include "preference/language_preference.h"
+
+#include <QStringList>
 
 namespace service {
 
-namespace {
-
-const QByteArray hidden = QByteArrayLiteral("***");
-
-bool isPlainKey(const QByteArray &key) {
-    static const QList<QByteArray> plain = {"url", "ca_file", "username", "topic_prefix",
-                                            "laser_id"};
-    return plain.contains(key.toLower());
-}
-
-// mqtts://user:secret@host:8883 -> mqtts://***@host:8883
-QByteArray withoutUserInfo(const QByteArray &value) {
-    const int scheme = value.indexOf("://");
-    const int at = value.lastIndexOf('@');
-    if (scheme < 0 || at < scheme)
-        return value;
-    return value.left(scheme + 3) + hidden + value.mid(at);
-}
-
-QByteArray redactLine(const QByteArray &line) {
-    const QByteArray body = line.trimmed();
-    if (body.isEmpty() || (body.startsWith('[') && body.endsWith(']') && !body.contains('=')))
-        return line;
-    if (body.startsWith(';') || body.startsWith('#'))
-        return body.left(1) + ' ' + hidden;
-    const int equals = line.indexOf('=');
-    if (equals < 0)
-        return hidden;
-    const QByteArray key = line.left(equals).trimmed();
-    if (!isPlainKey(key))
-        return line.left(equals + 1) + ' ' + hidden;
-    // A trailing remark after the value may hold anything: cut at the first ';' or '#'.
-    QByteArray value = line.mid(equals + 1).trimmed();
-    int remark = value.indexOf(';');
-    const int hash = value.indexOf('#');
-    if (remark < 0 || (hash >= 0 && hash < remark))
-        remark = hash;
-    if (remark >= 0)
-        value = value.left(remark).trimmed() + ' ' + hidden;
-    return line.left(equals + 1) + ' ' + withoutUserInfo(value);
-}
-
-} // namespace
-
-QByteArray redactPlantConfig(const QByteArray &text) {
-    QByteArray out;
-    out.reserve(text.size());
-    int start = 0;
-    // A byte-order mark is kept apart so that it never hides a section or key.
-    if (text.startsWith("\xEF\xBB\xBF")) {
-        out += text.left(3);
-        start = 3;
+RebuiltConfig rebuiltPlantConfig(const QByteArray &bytes) {
+    QByteArray text = bytes;
+    const bool cut = text.size() > plantConfigReadLimit;
+    if (cut) {
+        // The line the limit falls in goes with the rest: a part of it could look like a value.
+        text.truncate(plantConfigReadLimit);
+        text.truncate(qMax(text.lastIndexOf('\n'), text.lastIndexOf('\r')) + 1);
     }
-    while (start < text.size()) {
-        int end = text.indexOf('\n', start);
-        if (end < 0)
-            end = text.size();
-        QByteArray line = text.mid(start, end - start);
-        const bool cr = line.endsWith('\r');
-        if (cr)
-            line.chop(1);
-        out += redactLine(line);
-        if (cr)
-            out += '\r';
-        if (end < text.size())
-            out += '\n';
-        start = end + 1;
+    RebuiltConfig out;
+    QStringList lines;
+    QStringList remarks;
+    for (const plant::ConfigLine &line : plant::configLines(QString::fromUtf8(text))) {
+        std::optional<plant::KeptValue> kept;
+        if (line.kind == plant::ConfigLine::Entry)
+            kept = plant::keptValue(line.key, line.value);
+        if (line.kind == plant::ConfigLine::Blank) {
+            lines << QString();
+        } else if (line.kind == plant::ConfigLine::Section && line.key == QLatin1String("mqtt")) {
+            lines << QStringLiteral("[mqtt]");
+        } else if (kept) {
+            lines << (kept->text.isEmpty() ? line.key + QStringLiteral(" =")
+                                           : line.key + QStringLiteral(" = ") + kept->text);
+            if (!kept->leftOut.isEmpty())
+                remarks << QStringLiteral("# line %1: the %2 of the url left out")
+                               .arg(line.number)
+                               .arg(kept->leftOut.join(QStringLiteral(", ")));
+        } else {
+            lines << QStringLiteral("# line %1 left out").arg(line.number);
+            out.leftOut << line.number;
+        }
     }
+    // A file ending in a line end has no last line of its own.
+    if (!lines.isEmpty() && lines.constLast().isEmpty() &&
+        (text.endsWith('\n') || text.endsWith('\r') || text.isEmpty()))
+        lines.removeLast();
+    if (cut)
+        remarks << QStringLiteral("# the file goes on beyond %1 bytes: the rest left out")
+                       .arg(plantConfigReadLimit);
+    remarks << QStringLiteral("# rebuilt for a support bundle from known keys that hold no "
+                              "secret: %1 of %2 lines left out")
+                   .arg(out.leftOut.size())
+                   .arg(lines.size());
+    out.text = (lines + remarks).join(QLatin1Char('\n')).toUtf8() + '\n';
     return out;
+}
+
+QByteArray rebuiltLanguageFile(const QByteArray &bytes) {
+    const QString language =
+        preference::parseLanguage(QString::fromUtf8(bytes.left(plantConfigReadLimit)));
+    return language.isEmpty()
+               ? QByteArrayLiteral("# rebuilt for a support bundle: the file gives no language\n")
+               : preference::fileContent(language) + '\n';
 }
 
 } // namespace service
